@@ -18,7 +18,8 @@
 
 namespace {
 
-const char* const kUsage = "Usage: gridswap-embed-suite [--work UNITS] [--sat CONFLICTS] [--quick]";
+const char* const kUsage =
+    "Usage: gridswap-embed-suite [--work UNITS] [--border UNITS] [--sat CONFLICTS] [--quick]";
 
 // The gates of a generated circuit as pairs of qubit numbers ("CNOT qA qB" lines).
 std::vector<std::pair<int, int>> gatesOf(const std::string& text, int* qubits) {
@@ -61,12 +62,13 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 int main(int argc, char** argv) {
   long long work = 100000000;
   long long sat = 0;
+  long long border = 0;
   bool quick = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--work" || arg == "--sat") && i + 1 < argc) {
+    if ((arg == "--work" || arg == "--sat" || arg == "--border") && i + 1 < argc) {
       const long long value = std::atoll(argv[++i]);
-      (arg == "--work" ? work : sat) = value;
+      (arg == "--work" ? work : arg == "--sat" ? sat : border) = value;
     } else if (arg == "--quick") {
       quick = true;
     } else {
@@ -95,6 +97,13 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         Embedding e = embedGraph(qubits, gates, chip, work);
         const char* by = "search";
+        if (e.status == EmbedStatus::kUnknown && border > 0) {
+          Embedding b = embedGraph(qubits, gates, chip, border, EmbedFrom::kBorder);
+          if (b.status == EmbedStatus::kFound) {
+            e = std::move(b);
+            by = "search from the border";
+          }
+        }
         if (e.status == EmbedStatus::kUnknown && sat > 0) {
           Embedding s = satEmbedding(qubits, gates, chip, sat);
           if (s.status != EmbedStatus::kUnknown) {

@@ -228,6 +228,18 @@ TEST(SatEmbedding, FindsTheTightPackingTheDepthFirstSearchMisses) {
   EXPECT_NE(satEmbedding(36, edges, chip, 0).status, EmbedStatus::kAbsent);
 }
 
+// A sparse pattern that nearly fills a 20 x 20 grid: rooted from the centre, the search runs out
+// of its bound; rooted from the border, which fixes the layout's turn at once, it packs it
+// within a fraction of the same bound.
+TEST(BorderRoots, PackATightPatternTheCentreRunsOutOn) {
+  const Chip chip = Chip::grid(20, 20);
+  const std::vector<std::pair<int, int>> edges = gatesOf(chipLayersCircuit(chip, 3, 200031));
+  EXPECT_EQ(embedGraph(400, edges, chip, 20000000).status, EmbedStatus::kUnknown);
+  const Embedding border = embedGraph(400, edges, chip, 20000000, EmbedFrom::kBorder);
+  expectEmbedding(border, edges, chip);
+  EXPECT_LT(border.work, 20000000);
+}
+
 // The top level asks the solver when its own search ends without an answer, and maps without
 // a SWAP a circuit that `more` has to route.
 TEST(SatEmbedding, MaxMapsWithoutASwapWhatTheSearchLeavesOpen) {

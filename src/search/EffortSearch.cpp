@@ -67,8 +67,9 @@ SearchResult searchMapping(InterActGraph& graph, const SearchPlan& plan, int thr
   if (plan.perfectWork > 0 && graph.qubitNum > 0) {
     AllocMatrix perfect;
     result.embedSearched = true;
-    result.embedding = embeddedPlacement(graph, chip, perfectBound(graph, plan), &perfect, &nearly,
-                                         satConflicts(graph, plan));
+    const long long bound = perfectBound(graph, plan);
+    result.embedding = embeddedPlacement(graph, chip, bound, &perfect, &nearly,
+                                         satConflicts(graph, plan), plan.perfectBorder ? bound : 0);
     if (result.embedding == EmbedStatus::kFound) {
       RouteOutput none;
       const RouteCosts costs = routeWalk(graph, graph.workspace, perfect, forwardWalk(graph.lines),

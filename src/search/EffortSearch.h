@@ -33,6 +33,9 @@ struct SearchPlan {
   // (satEmbedding): perfectSatWork conflicts per site variable, so that its time stays about
   // the same whatever the size of the chip; 0 asks it nothing.
   long long perfectSatWork = 0;
+  // Whether the same search runs again, rooted from the chip's border and with the same bound,
+  // when the first ends without an answer.
+  bool perfectBorder = false;
   std::vector<int> windows;        // windows every start is routed with (the user's window first)
   std::vector<int> gradedWindows;  // windows it is routed with under graded weighting as well
   // Wide windows, routed only from the starts of the wideStarts best first routings (both

@@ -92,8 +92,10 @@ bool ballsFit(const std::vector<int>& need, const std::uint16_t* room) {
 // Root choices are counted only up to this many (vertex, site) pairs.
 constexpr std::size_t kMaxRootPairs = std::size_t{1} << 22;
 
+// Prepares the pattern for roots tried from `from`: from the border, each component starts
+// from its core's vertex of the highest eccentricity instead of its most constrained one.
 Pattern preparePattern(int n, const std::vector<std::pair<int, int>>& edges, const Chip& chip,
-                       const std::vector<std::uint16_t>& chipBalls) {
+                       const std::vector<std::uint16_t>& chipBalls, EmbedFrom from) {
   Pattern p;
   p.n = n;
   p.adj.resize(n);
@@ -225,7 +227,9 @@ Pattern preparePattern(int n, const std::vector<std::pair<int, int>>& edges, con
       int best = -1;
       for (int v : members) {
         if (taken[v]) continue;
-        if (k == 0 && best >= 0 && core[v] == core[best] && rooms[v] != rooms[best]) {
+        if (k == 0 && from == EmbedFrom::kBorder && best >= 0 && core[v] == core[best]) {
+          if (eccentricity[v] > eccentricity[best]) best = v;
+        } else if (k == 0 && best >= 0 && core[v] == core[best] && rooms[v] != rooms[best]) {
           if (rooms[v] < rooms[best]) best = v;
         } else if (k == 0 && best >= 0 && core[v] == core[best] &&
                    eccentricity[v] != eccentricity[best]) {
@@ -319,20 +323,26 @@ bool provablyAbsent(const Pattern& p, const Chip& chip) {
 }
 
 // One depth-first search over the pattern's order, roots tried on the live sites from the
-// chip's centre outwards; a seed other than 0 shuffles every list of sites to try.
+// chip's centre outwards or from its border inwards; a seed other than 0 shuffles every list of
+// sites to try.
 class DepthFirst {
  public:
-  DepthFirst(const Pattern& p, const Chip& chip, const std::vector<std::uint16_t>& chipBalls)
+  DepthFirst(const Pattern& p, const Chip& chip, const std::vector<std::uint16_t>& chipBalls,
+             EmbedFrom from)
       : p_(p), chip_(chip), chipBall_(chipBalls) {
     // Only the sites a mapping may use: the chip's largest group of joined qubits.
     for (const ChipQubit& q : chip.qubits()) {
       if (chip.usable(q.site)) live_.push_back(q.site);
     }
-    auto fromCentre = [&](Location s) {
+    auto rank = [&](Location s) {
+      if (from == EmbedFrom::kBorder) {
+        return std::min(std::min(s.x, chip.width() - 1 - s.x),
+                        std::min(s.y, chip.height() - 1 - s.y));
+      }
       return std::abs(2 * s.x - (chip.width() - 1)) + std::abs(2 * s.y - (chip.height() - 1));
     };
     std::stable_sort(live_.begin(), live_.end(),
-                     [&](Location a, Location b) { return fromCentre(a) < fromCentre(b); });
+                     [&](Location a, Location b) { return rank(a) < rank(b); });
   }
 
   // Searches with at most `limit` work units, adding the units spent to *work.
@@ -594,10 +604,10 @@ long long luby(std::uint32_t i) {
 }  // namespace
 
 Embedding embedGraph(int n, const std::vector<std::pair<int, int>>& edges, const Chip& chip,
-                     long long workLimit) {
+                     long long workLimit, EmbedFrom from) {
   Embedding result;
   const std::vector<std::uint16_t> chipBalls = countChipBalls(chip);
-  const Pattern p = preparePattern(std::max(n, 0), edges, chip, chipBalls);
+  const Pattern p = preparePattern(std::max(n, 0), edges, chip, chipBalls, from);
   if (provablyAbsent(p, chip)) {
     result.status = EmbedStatus::kAbsent;
     return result;
@@ -610,7 +620,7 @@ Embedding embedGraph(int n, const std::vector<std::pair<int, int>>& edges, const
   // Restarts under the Luby sequence of shares (1, 1, 2, 1, 1, 2, 4, ...) of a base share (a 256th
   // of the bound: many short attempts beat few long ones on loose patterns), each attempt with its
   // own shuffles; every attempt is exhaustive, so one that ends proves absence.
-  DepthFirst search(p, chip, chipBalls);
+  DepthFirst search(p, chip, chipBalls, from);
   const long long base = std::max<long long>(workLimit / 256, 2000);
   for (std::uint32_t attempt = 0; result.work < workLimit; ++attempt) {
     const long long limit = std::min(base * luby(attempt + 1), workLimit - result.work);

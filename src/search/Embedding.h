@@ -8,6 +8,11 @@
 // What the embedding search established.
 enum class EmbedStatus { kFound, kAbsent, kUnknown };
 
+// Where the search roots each part of the graph: on sites from the chip's centre outwards (the
+// default, best on loose graphs), or from its border inwards (for graphs that nearly fill the
+// chip, whose layout the border fixes at once).
+enum class EmbedFrom { kCentre, kBorder };
+
 // The answer of embedGraph.
 struct Embedding {
   EmbedStatus status = EmbedStatus::kUnknown;
@@ -26,7 +31,7 @@ struct Embedding {
 // nothing but its arguments: kFound with the sites, kAbsent
 // when it proved that no embedding exists, kUnknown when the work ran out first.
 Embedding embedGraph(int n, const std::vector<std::pair<int, int>>& edges, const Chip& chip,
-                     long long workLimit);
+                     long long workLimit, EmbedFrom from = EmbedFrom::kCentre);
 
 // The name of a status as reports print it: "found", "absent" or "unknown".
 const char* embedStatusName(EmbedStatus status);

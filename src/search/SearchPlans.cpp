@@ -54,6 +54,9 @@ SearchPlan planFor(Effort effort, int window) {
     plan.perfectWork = 2000000;
     plan.perfectScale = 600;
     plan.perfectCeiling = 100000000;
+    // Patterns that nearly fill the chip may be laid out turned from the centre for many
+    // vertices before the border shows it; from the border some are found at once.
+    plan.perfectBorder = true;
     plan.prefixStart = true;
     plan.prefixWork = 2000000;
   } else {
@@ -71,6 +74,7 @@ SearchPlan planFor(Effort effort, int window) {
     plan.perfectWork = 100000000;
     // Up to about a minute of the solver here on the largest circuits it is asked about.
     plan.perfectSatWork = 2000000000;
+    plan.perfectBorder = true;
     plan.prefixStart = true;
     plan.prefixWork = 20000000;
     plan.settleGates = 10;

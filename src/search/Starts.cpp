@@ -263,8 +263,8 @@ AllocMatrix randomPlacement(const InterActGraph& graph, std::uint32_t seed) {
 }
 
 EmbedStatus embeddedPlacement(const InterActGraph& graph, const Chip& chip, long long workLimit,
-                              AllocMatrix* placement, AllocMatrix* nearly,
-                              long long conflictLimit) {
+                              AllocMatrix* placement, AllocMatrix* nearly, long long conflictLimit,
+                              long long borderLimit) {
   std::vector<std::pair<int, int>> edges;
   const auto adj = partners(graph);
   for (int u = 0; u < static_cast<int>(adj.size()); ++u) {
@@ -273,6 +273,10 @@ EmbedStatus embeddedPlacement(const InterActGraph& graph, const Chip& chip, long
     }
   }
   Embedding found = embedGraph(graph.nodeNum, edges, chip, workLimit);
+  if (found.status == EmbedStatus::kUnknown && borderLimit > 0) {
+    Embedding border = embedGraph(graph.nodeNum, edges, chip, borderLimit, EmbedFrom::kBorder);
+    if (border.status == EmbedStatus::kFound) found = std::move(border);
+  }
   if (found.status == EmbedStatus::kUnknown && conflictLimit > 0) {
     Embedding solved = satEmbedding(graph.nodeNum, edges, chip, conflictLimit);
     if (solved.status != EmbedStatus::kUnknown) found = std::move(solved);
