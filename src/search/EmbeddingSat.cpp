@@ -1,6 +1,7 @@
 // The embedding question as a SAT formula: site variables per vertex with at-most-one
-// constraints in the sequential counter encoding, and per edge and site a clause that puts the
-// partner on a coupled site.
+// constraints in the sequential counter encoding, per edge and site a clause that puts the
+// partner on a coupled site, and per part of the graph a variable for the chequerboard colour
+// its first vertex's colour class takes.
 #include "search/EmbeddingSat.h"
 
 #include <cadical.hpp>
@@ -108,6 +109,34 @@ Embedding satEmbedding(int n, const std::vector<std::pair<int, int>>& edges, con
       return result;
     }
     formula.clause(choices);
+  }
+  // The couplers join sites of opposite chequerboard colour, so each part of the graph keeps
+  // its two colour classes on the two colours, one way round or the other: one variable per
+  // part says which. Solvers do not find this parity along paths by themselves.
+  std::vector<int> side(n, -1);
+  std::vector<int> turn(n, 0);
+  for (int root : withEdges) {
+    if (side[root] >= 0) continue;
+    const int flip = formula.fresh();
+    std::vector<int> queue{root};
+    side[root] = 0;
+    turn[root] = flip;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+      for (int w : adj[queue[i]]) {
+        if (side[w] >= 0) continue;
+        side[w] = 1 - side[queue[i]];
+        turn[w] = flip;
+        queue.push_back(w);
+      }
+    }
+  }
+  for (int v : withEdges) {
+    for (std::size_t r = 0; r < sites; ++r) {
+      if (var[v][r] == 0) continue;
+      const Location s = chip.siteOfRank(static_cast<int>(r));
+      const bool odd = ((s.x + s.y) % 2 == 1) != (side[v] == 1);
+      formula.clause({-var[v][r], odd ? turn[v] : -turn[v]});
+    }
   }
   // The chains' auxiliary variables come after every site variable.
   for (int v : withEdges)
